@@ -41,3 +41,64 @@ TEST(AddressSecrets, TheSecretPartsOfAddressesGoAndTheRestOfTheLineStays)
     EXPECT_EQ(redacted("Conversion failed!"), QStringLiteral("Conversion failed!"));
     EXPECT_EQ(redacted(""), QString());
 }
+
+// ffmpeg's line may name the address or its key cut anywhere: at its end by
+// ffmpeg, at its start by the reader that keeps only the tail of a long
+// text. The secrets are made of letters that the rest of the line lacks, so
+// any of their characters left in a result is a leak.
+TEST(AddressSecrets, NoCharacterOfAKnownSecretIsLeftWhereverTheLineIsCut)
+{
+    const QString secretLetters = QStringLiteral("QZXJWKV");
+    const struct {
+        const char* address;
+    } addresses[] = {
+        { "rtmp://127.0.0.1:1/live/QZXJWKVVKWJXZQQZ" },
+        { "rtmps://QZX:JWKV@host.example:443/app/VZQXJ" },
+        { "srt://host.example:4000?mode=caller&passphrase=QZXJWKVQZX&streamid=KVW" },
+    };
+    for (const auto& entry : addresses) {
+        const QString address = QString::fromLatin1(entry.address);
+        const QString line = QStringLiteral("Error closing file %1: Broken pipe").arg(address);
+        auto leaks = [&](const QString& text, bool cutAtStart) {
+            const QString shown = AddressSecrets::redacted(text, address, cutAtStart);
+            for (QChar c : shown)
+                if (secretLetters.contains(c))
+                    return true;
+            return false;
+        };
+        for (qsizetype end = 1; end <= line.size(); ++end)
+            ASSERT_FALSE(leaks(line.left(end), false)) << "cut after " << end << ": " << line.left(end).toStdString();
+        for (qsizetype start = 1; start < line.size(); ++start)
+            ASSERT_FALSE(leaks(line.mid(start), true)) << "cut before " << start << ": " << line.mid(start).toStdString();
+    }
+}
+
+TEST(AddressSecrets, AKnownKeyIsMaskedAloneOrInPiecesAndOnlyItsPieces)
+{
+    const QString address = QStringLiteral("rtmp://a.example/live/k3y-Alpha-9");
+    // A key ffmpeg names alone, or cut, is masked; the line around it stays.
+    const struct {
+        const char* text;
+        bool cutAtStart;
+        const char* shown;
+    } cases[] = {
+        { "Cannot play stream 'k3y-Alpha-9'", false, "Cannot play stream '\u2022\u2022\u2022'" },
+        { "Server error: k3y-Al", false, "Server error: \u2022\u2022\u2022" },
+        // Only a text cut at its start may begin with a short tail of it.
+        { "-9: Broken pipe", true, "\u2022\u2022\u2022: Broken pipe" },
+        { "-9: Broken pipe", false, "-9: Broken pipe" },
+        // Fewer than kPieceLength characters in common is no piece of it.
+        { "Alp is not the key", false, "Alp is not the key" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AddressSecrets::redacted(QString::fromUtf8(c.text), address, c.cutAtStart), QString::fromUtf8(c.shown))
+            << c.text;
+
+    // The tail the reader keeps of a line naming a 20,000-character address.
+    QString key;
+    for (int i = 0; i < 20000; ++i)
+        key += QChar(u'A' + (i * 7) % 26);
+    const QString longAddress = QStringLiteral("rtmp://a.example/live/") + key;
+    const QString line = QStringLiteral("Error opening output %1: I/O error").arg(longAddress);
+    EXPECT_EQ(AddressSecrets::redacted(line.right(16384), longAddress, true), QStringLiteral("\u2022\u2022\u2022: I/O error"));
+}
