@@ -42,6 +42,31 @@ TEST(AddressSecrets, TheSecretPartsOfAddressesGoAndTheRestOfTheLineStays)
     EXPECT_EQ(redacted(""), QString());
 }
 
+TEST(AddressSecrets, AnRtmpKeyIsHiddenHoweverTheAddressCarriesIt)
+{
+    const struct {
+        const char* address;
+        const char* shown;
+    } rows[] = {
+        { "rtmp://host/app/KEY", "rtmp://host/app/\u2022\u2022\u2022" },
+        { "rtmp://host//KEY", "rtmp://host//\u2022\u2022\u2022" },
+        { "rtmp://host:1935//KEY/more", "rtmp://host:1935//\u2022\u2022\u2022" },
+        { "rtmp://host/app?key=KEY", "rtmp://host/app?\u2022\u2022\u2022" },
+        { "rtmp://host?key=KEY", "rtmp://host?\u2022\u2022\u2022" },
+        { "rtmps://host/app?key=KEY&x=1", "rtmps://host/app?\u2022\u2022\u2022" },
+        { "rtmp://host/app", "rtmp://host/app" },
+        { "rtmp://host/app/", "rtmp://host/app/" },
+        { "rtmp://host/", "rtmp://host/" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.address);
+        EXPECT_EQ(redacted(row.address), QString::fromUtf8(row.shown));
+        const QString line = QStringLiteral("Error closing file %1: Broken pipe").arg(QString::fromUtf8(row.address));
+        EXPECT_EQ(AddressSecrets::redacted(line, QString::fromUtf8(row.address)),
+                  QStringLiteral("Error closing file %1: Broken pipe").arg(QString::fromUtf8(row.shown)));
+    }
+}
+
 // ffmpeg's line may name the address or its key cut anywhere: at its end by
 // ffmpeg, at its start by the reader that keeps only the tail of a long
 // text. The secrets are made of letters that the rest of the line lacks, so
@@ -55,6 +80,8 @@ TEST(AddressSecrets, NoCharacterOfAKnownSecretIsLeftWhereverTheLineIsCut)
         { "rtmp://127.0.0.1:1/live/QZXJWKVVKWJXZQQZ" },
         { "rtmps://QZX:JWKV@host.example:443/app/VZQXJ" },
         { "srt://host.example:4000?mode=caller&passphrase=QZXJWKVQZX&streamid=KVW" },
+        { "rtmp://host.example//QZXJWKVQ" },
+        { "rtmp://host.example/live?key=QZXJWKV" },
     };
     for (const auto& entry : addresses) {
         const QString address = QString::fromLatin1(entry.address);
